@@ -7,12 +7,16 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <log4qt/logmanager.h>
+#include <malloc.h>
 #include <netdb.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 
+#include <optional>
 #include <semaphore>
 #include <string_view>
 
@@ -23,13 +27,16 @@ namespace {
 constexpr auto get = QNetworkAccessManager::GetOperation;
 constexpr auto post = QNetworkAccessManager::PostOperation;
 
-/// Qt's data about the main thread ends with it, as in every host.
+/// Qt's data about the main thread ends with it, as in every host. It has to go before Qt's own static objects.
 class Application : public testing::Environment
 {
+    void SetUp() override { application.emplace(argc, argv); }
+    void TearDown() override { application.reset(); }
+
     int argc = 1;
     char name[5] = "test";
     char *argv[2] = {name, nullptr};
-    QCoreApplication application{argc, argv};
+    std::optional<QCoreApplication> application;
 };
 
 const testing::Environment *const application = testing::AddGlobalTestEnvironment(new Application);
@@ -72,7 +79,16 @@ extern "C" Q_DECL_EXPORT int getaddrinfo(const char *name, const char *service, 
 
 TEST(RestClient, TellsTheServicesWordFromEverythingElse)
 {
+    using Error = QNetworkReply;
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n";
+    const auto sized = [](const QByteArray &length, const QByteArray &body) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\n\r\n" + body;
+    };
     const auto json = [](qsizetype size) { return RawServer::answer("200 OK", "{}" + QByteArray(size - 2, ' ')); };
+    const auto ok = [](const QByteArray &body, const QByteArray &headers = {}) {
+        return RawServer::answer("200 OK", body, headers);
+    };
+    const QByteArray said = R"({"message":"said"})";
     const struct
     {
         const char *label;
@@ -80,18 +96,54 @@ TEST(RestClient, TellsTheServicesWordFromEverythingElse)
         int status;
         QNetworkReply::NetworkError error;
     } cases[] = {
-        {"json", json(2), 200, QNetworkReply::NoError},
-        {"json error", RawServer::answer("500 Oops", R"({"success":false})"), 500, QNetworkReply::NoError},
-        {"no content", "HTTP/1.1 204 No Content\r\n\r\n", 204, QNetworkReply::NoError},
-        {"error page", RawServer::answer("502 Bad Gateway", "<html/>"), 0, QNetworkReply::UnknownContentError},
-        {"error without body", RawServer::answer("500 Oops", ""), 0, QNetworkReply::ProtocolFailure},
-        {"redirect", RawServer::answer("302 Found", "", "Location: /x\r\n"), 0, QNetworkReply::ProtocolFailure},
-        {"guest network's page", RawServer::answer("200 OK", "Welcome"), 0, QNetworkReply::UnknownContentError},
-        {"cut body", json(99).chopped(9), 0, QNetworkReply::RemoteHostClosedError},
-        {"no answer", "", 0, QNetworkReply::RemoteHostClosedError},
-        {"not http", "220 mail.example.com ESMTP\r\n", 0, QNetworkReply::ProtocolFailure},
-        {"at the cap", json(RestClient::maxBodySize), 200, QNetworkReply::NoError},
-        {"over the cap", json(RestClient::maxBodySize + 1), 0, QNetworkReply::UnknownContentError},
+        {"json", json(2), 200, Error::NoError},
+        {"json error", RawServer::answer("500 Oops", said), 500, Error::NoError},
+        {"unknown method", RawServer::answer("404 Not Found", said), 404, Error::NoError},
+        {"wrong credentials", RawServer::answer("401 No", said), 401, Error::AuthenticationRequiredError},
+        {"forbidden", RawServer::answer("403 No", said), 403, Error::ContentAccessDenied},
+        {"proxy's credentials", RawServer::answer("407 No", said), 407, Error::ProxyAuthenticationRequiredError},
+        {"slow request", RawServer::answer("408 No", said), 408, Error::UnknownContentError},
+        {"too many requests", RawServer::answer("429 No", said), 429, Error::UnknownContentError},
+        {"bad gateway", RawServer::answer("502 Bad", "<html/>"), 502, Error::UnknownServerError},
+        {"unavailable", RawServer::answer("503 No", ""), 503, Error::ServiceUnavailableError},
+        {"gateway's time-out", RawServer::answer("504 No", said), 504, Error::UnknownServerError},
+        {"no content", "HTTP/1.1 204 No Content\r\n\r\n", 204, Error::NoError},
+        {"text", RawServer::answer("202 Accepted", "accepted"), 202, Error::NoError},
+        {"portal", ok("\n<!DOCTYPE HTML><title>Wi-Fi"), 0, Error::UnknownContentError},
+        {"portal by its type", ok("Welcome", "Content-Type: text/html\r\n"), 0, Error::UnknownContentError},
+        {"compressed", ok("\x1F\x8B\x08\x04"), 0, Error::UnknownContentError},
+        {"error page", RawServer::answer("500 Oops", "sorry"), 0, Error::UnknownContentError},
+        {"error without body", RawServer::answer("500 Oops", ""), 0, Error::ProtocolFailure},
+        {"redirect", RawServer::answer("302 Found", said, "Location: /x\r\n"), 0, Error::ProtocolFailure},
+        {"cut body", json(99).chopped(9), 0, Error::RemoteHostClosedError},
+        {"cut headers", "HTTP/1.1 200 OK\r\nContent-Le", 0, Error::RemoteHostClosedError},
+        {"cut after an interim answer", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nA: b\r\n", 0,
+         Error::RemoteHostClosedError},
+        {"cut chunks", chunked, 0, Error::RemoteHostClosedError},
+        {"wrong chunk", chunked + "zz\r\n", 0, Error::RemoteHostClosedError},
+        {"length too small", sized("2", "{} and more"), 200, Error::NoError},
+        {"negative length", sized("-2", "{}"), 0, Error::ProtocolFailure},
+        {"announced over the cap", sized("99999999999", "{"), 0, Error::UnknownContentError},
+        {"at the cap", json(RestClient::maxBodySize), 200, Error::NoError},
+        {"over the cap", json(RestClient::maxBodySize + 1), 0, Error::UnknownContentError},
+        {"trailers", chunked + "0\r\nA: b\r\n\r\n", 200, Error::NoError},
+        {"flood of trailers", chunked + "0\r\n" + QByteArray("A: b\r\n").repeated(20'000), 0,
+         Error::UnknownContentError},
+        {"flood of interim answers", QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(5'000) + json(2), 0,
+         Error::UnknownContentError},
+        {"flood of headers", ok("{}", QByteArray("A: b\r\n").repeated(20'000)), 0, Error::UnknownContentError},
+        {"no answer", "", 0, Error::RemoteHostClosedError},
+        {"not http", "220 mail.example.com ESMTP\r\n", 0, Error::ProtocolFailure},
+        {"damaged json", ok(R"({"success":tru)"), 0, Error::UnknownContentError},
+        {"number out of range", ok("{\"a\":1e999}"), 0, Error::UnknownContentError},
+        {"bad utf-8", ok("{\"a\":\"\xFF\"}"), 0, Error::UnknownContentError},
+        {"nul", ok(QByteArray("{\0}", 3)), 0, Error::UnknownContentError},
+        {"byte order mark", ok("\xEF\xBB\xBF{}"), 200, Error::NoError},
+        {"lone surrogate", ok(R"({"a":"\ud800"})"), 200, Error::NoError},
+        {"duplicate keys", ok(R"({"a":1,"a":2})"), 200, Error::NoError},
+        {"brackets in a text", ok("[\"\\\"" + QByteArray(100'000, '[') + "\"]"), 200, Error::NoError},
+        {"5,000 lines", ok('[' + QByteArray(R"({"a":{"b":1,"c":"2","d":3},"e":4},)").repeated(5'000) + "0]"), 200,
+         Error::NoError},
     };
     for (const auto &[label, answer, status, error] : cases) {
         SCOPED_TRACE(label);
@@ -101,8 +153,49 @@ TEST(RestClient, TellsTheServicesWordFromEverythingElse)
         EXPECT_EQ(response.status(), status);
         EXPECT_FALSE(response.errorText().isEmpty());
         EXPECT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(response.json().object().contains("message"_L1), answer.endsWith(said));
     }
 }
+
+#ifndef __SANITIZE_ADDRESS__ // which keeps freed memory for a while
+TEST(RestClient, TakesLittleMemoryWhateverTheAnswer)
+{
+    const auto kibibytes = [](const char *name) {
+        QFile status(u"/proc/self/status"_s);
+        EXPECT_TRUE(status.open(QFile::ReadOnly));
+        const QByteArray text = status.readAll();
+        return text.mid(text.indexOf(name) + 6).trimmed().split(' ').first().toInt();
+    };
+    const auto array = [](const QByteArray &element, qsizetype count) {
+        return RawServer::answer("200 OK", '[' + element.repeated(count) + "0]");
+    };
+    const QByteArray start = "HTTP/1.1 200 OK\r\n";
+    const std::pair<const char *, QByteArray> answers[] = {
+        {"nested", RawServer::answer("200 OK", QByteArray(RestClient::maxBodySize, '['))},
+        {"values", array("0,", 1'000'000)},
+        {"as many values as allowed", array("1234567,", 199'000)},
+        {"arrays", array("[0],", 500'000)},
+        {"objects", array(R"({"":0},)", 290'000)},
+        {"as many objects as allowed", array(R"({"a":{"b":"й"}},)", 19'000)},
+        {"texts", array(R"("",)", 690'000)},
+        {"one text", array('"' + QByteArray("й").repeated(RestClient::maxBodySize / 2 - 9) + "\",", 1)},
+        {"endless", start + "\r\n" + QByteArray(64 * RestClient::maxBodySize, ' ')},
+        {"headers", start + QByteArray("A: b\r\n").repeated(5'000'000)},
+        {"trailers", start + "Transfer-Encoding: chunked\r\n\r\n0\r\n" + QByteArray("A: b\r\n").repeated(5'000'000)},
+    };
+    for (const auto &[label, answer] : answers) {
+        RawServer server(always(answer, false));
+        ::malloc_trim(0);
+        QFile peak(u"/proc/self/clear_refs"_s);
+        ASSERT_TRUE(peak.open(QFile::WriteOnly | QFile::Unbuffered) && peak.write("5") == 1);
+        const int before = kibibytes("VmRSS:");
+        exchange(get, server.url(u"/"_s), {});
+        const int taken = kibibytes("VmHWM:") - before;
+        RecordProperty(label, taken);
+        EXPECT_LT(taken, 32 * 1024) << label;
+    }
+}
+#endif
 
 TEST(RestClient, FailsWhereNobodyAnswers)
 {
@@ -114,19 +207,31 @@ TEST(RestClient, FailsWhereNobodyAnswers)
             client.waitForReadyRead(20);
         return false;
     });
+    RawServer flooding([](QTcpSocket &client, int) {
+        RawServer::send(client, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        while (RawServer::send(client, "1\r\n \r\n"))
+            client.waitForReadyRead(1);
+        return false;
+    });
+    QUrl stalledHandshake = silent.url(u"/"_s);
+    stalledHandshake.setScheme(u"https"_s);
     const std::pair<QUrl, QNetworkReply::NetworkError> cases[] = {
         {gone, QNetworkReply::ConnectionRefusedError},
         {silent.url(u"/"_s), QNetworkReply::TimeoutError},
+        {stalledHandshake, QNetworkReply::TimeoutError},
         {trickling.url(u"/"_s), QNetworkReply::TimeoutError},
+        {flooding.url(u"/"_s), QNetworkReply::TimeoutError},
         {QUrl(u"https://unknown.test/"_s), QNetworkReply::HostNotFoundError},
         {QUrl(u"https://slow.test/"_s), QNetworkReply::TimeoutError},
         {QUrl(u"ftp://127.0.0.1/"_s), QNetworkReply::ProtocolUnknownError},
+        {QUrl(u"http://127.0.0.1:99999/"_s), QNetworkReply::ProtocolUnknownError},
         {QUrl(), QNetworkReply::ProtocolUnknownError},
     };
     for (const auto &[url, error] : cases) {
         const http::Response response = exchange(get, url, {}, {}, 300);
         EXPECT_EQ(response.networkError(), error) << url.toString().toStdString();
         EXPECT_EQ(response.status(), 0);
+        EXPECT_EQ(response.errorText().ru().contains(u"Kvo:host"_s), error == QNetworkReply::ProtocolUnknownError);
         EXPECT_FALSE(response.errorText().isEmpty());
     }
     EXPECT_FALSE(slowNameServerHasAnswered) << "the client has waited for the name server";
@@ -148,6 +253,8 @@ TEST(RestClient, SendsTheRequestAsItWasGiven)
     EXPECT_TRUE(requests[0].startsWith("GET " + path.toLatin1() + " HTTP/1.1\r\n"));
     EXPECT_TRUE(requests[0].contains("\r\nAuthorization: Basic Og==\r\n"));
     EXPECT_TRUE(requests[0].contains("\r\nX-Empty:\r\n"));
+    EXPECT_TRUE(requests[0].contains("\r\nAccept: application/json\r\n"));
+    EXPECT_TRUE(requests[0].contains(QByteArray("\r\nUser-Agent: Kvo/" KVO_VERSION "\r\n")));
     EXPECT_TRUE(requests[0].endsWith("\r\n\r\n"));
     EXPECT_TRUE(requests[1].contains("\r\nContent-Type: application/json\r\n"));
     EXPECT_FALSE(requests[1].contains("Expect"));
@@ -178,16 +285,28 @@ TEST(RestClient, SendsARequestOnlyOnceOnAConnectionThatDies)
     }
 }
 
-TEST(RestClient, LogsNoSecrets)
+TEST(RestClient, LogsWhatFailedAndNoSecrets)
 {
     LogFile log;
-    RawServer server(always(RawServer::answer("200 OK", R"({"secret-body":1})")));
+    RawServer server([](QTcpSocket &client, int number) {
+        const bool good = number == 1;
+        return RawServer::send(client, RawServer::answer(good ? "200 OK" : "404 No", R"({"secret-body":1})"));
+    });
+    RawServer outOfRange(always(RawServer::answer("200 OK", R"({"a":1e999})")));
+    QUrl withPassword = server.url(u"/login"_s);
+    withPassword.setUserInfo(u"secret-user:secret-password"_s);
     RestClient client;
     client.setLogger(Log4Qt::LogManager::logger(u"kvo"_s));
-    for (const QUrl &url : {server.url(u"/card?phone=secret-query"_s), QUrl(u"http://unknown.test/?q=secret-query"_s)})
+    for (const QUrl &url : {server.url(u"/card?phone=secret-query"_s), withPassword, outOfRange.url(u"/"_s),
+                            QUrl(u"http://secret-user:secret-password@unknown.test/?q=secret-query"_s),
+                            QUrl(u"http://secret-user:secret-password@unknown.test:99999/"_s)}) {
         client.request(post, url, order, {{u"Authorization"_s, u"secret-header"_s}});
+        EXPECT_FALSE(client.response().errorText().ru().contains(u"secret"_s));
+    }
     const QString lines = log.take();
     EXPECT_EQ(lines.count(u" DEBUG kvo - POST 127.0.0.1:"_s), 1);
-    EXPECT_EQ(lines.count(u" ERROR kvo - POST unknown.test/"_s), 1);
+    EXPECT_EQ(lines.count(u" WARN kvo - POST 127.0.0.1:"_s), 1);
+    EXPECT_EQ(lines.count(u" ERROR kvo - POST unknown.test/"_s), 2);
+    EXPECT_TRUE(lines.contains(QRegularExpression(u"число вне допустимого диапазона, позиция \\d"_s)));
     EXPECT_FALSE(lines.contains(u"secret"_s));
 }
